@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "apps/vantlectl/encoder/Argument.h"
+
+#include "VantlePresets/model/StreamAddress.h"
+
+namespace vantle::ctl {
+
+/// "scheme://login:password@host:port", the password secret.
+[[nodiscard]] inline Argument serverArgument(const StreamAddress &address)
+{
+    Argument server;
+    server.plain(address.scheme + QStringLiteral("://"));
+    if (!address.login.isEmpty() || !address.password.isEmpty())
+        server.plain(address.login + u':').secret(address.password).plain(QStringLiteral("@"));
+    server.plain(address.port.isEmpty() ? address.host : QString(address.host + u':' + address.port));
+    return server;
+}
+
+} // namespace vantle::ctl
