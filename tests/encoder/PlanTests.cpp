@@ -123,6 +123,20 @@ TEST(EncoderPlan, ProblemsNameTheFieldAsSetTakesIt)
     }
 }
 
+TEST(EncoderPlan, APushToAServiceIsOneRenditionAndOneTrack)
+{
+    EncoderRequest request;
+    request.setOutput(u"https://up.example/a?file="_s);
+    const ObjectText preset = goodPreset("HLS");
+    EXPECT_TRUE(shellLine(planOf(preset, request).arguments()).contains(u" -hls_time 2 "_s));
+    EXPECT_THAT(
+        planOf(preset.with("videoSettings", list({videoText(), videoText().with("pid", "258")})), request)
+            .problems(),
+        ElementsAre(u"videoSettings.1: HLS push carries one video stream, this preset has 2"_s));
+    request.setOutput(u"https://up.example/a?token=1"_s);
+    EXPECT_THAT(planOf(preset, request).problems(), testing::SizeIs(1));
+}
+
 TEST(EncoderPlan, SharedIdentifiersDoNotMatterWhereEachStreamHasItsOwnFile)
 {
     const ObjectText preset = presetText("HLS");
@@ -175,6 +189,9 @@ TEST(EncoderPlan, WhereItGoesAndWhatOfItIsSecret)
         {goodPreset("HLS"), "out/", "./out/%v/index.m3u8", "./out/%v/index.m3u8"},
         {goodPreset("HLS"), "https://me:pass@up.example/a", "https://me:pass@up.example/a/%v/index.m3u8",
          "https://me:********@up.example/a/%v/index.m3u8"},
+        {goodPreset("HLS"), "https://a.upload.youtube.com/http_upload_hls?cid=k3y&copy=0&file=",
+         "https://a.upload.youtube.com/http_upload_hls?cid=k3y&copy=0&file=index.m3u8",
+         "https://a.upload.youtube.com/http_upload_hls?********file=index.m3u8"},
     };
     for (const Row &row : rows) {
         EncoderRequest request;
