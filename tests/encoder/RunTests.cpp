@@ -246,6 +246,10 @@ TEST(EncoderRun, AFilesChannelsAreCounted)
     const Finished missing = runProcess({VANTLECTL, "ffmpeg", kLadder, "--input", folder.path("none.wav")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.errors.contains("No such file or directory")) << missing.errors.toStdString();
+    const Finished refused =
+        runProcess({VANTLECTL, "ffmpeg", kLadder, "--input", "http://me:pa55@127.0.0.1:1/show?token=t0k"});
+    EXPECT_TRUE(refused.errors.contains("Connection refused")) << refused.errors.toStdString();
+    EXPECT_FALSE(refused.errors.contains("pa55") || refused.errors.contains("t0k"));
 }
 
 TEST(EncoderRun, AnEncoderThatIsNotInstalledIsAnError)
