@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "apps/vantlectl/encoder/EncoderPlan.h"
+#include "VantlePresets/encoder/EncoderPlan.h"
+#include "VantlePresets/encoder/MasterPlaylist.h"
 #include "tests/support/FinishedProcess.h"
 #include "tests/support/PresetDocuments.h"
 #include "tests/support/QtPrinters.h"
@@ -13,9 +14,6 @@ namespace vantle::test {
 namespace {
 
 using namespace Qt::StringLiterals;
-using ctl::EncoderPlan;
-using ctl::EncoderRequest;
-using ctl::planEncoder;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -80,7 +78,7 @@ TEST(EncoderPlan, ProblemsNameTheFieldAsSetTakesIt)
         {audio("pid", "256"), "audioSettings.0.pid: 256 is taken by videoSettings.0"},
         {audio("inputChannels", "[]"), "audioSettings.0.inputChannels: AAC carries 1 to 8 or 16 channels"},
         {audio("inputChannels", "[0,1,2,3,4,5,6,7,8]"), "audioSettings.0.inputChannels: AAC carries"},
-        {audio("inputChannels", "[-1]"), "audioSettings.0.inputChannels: the source has 32 channels"},
+        {audio("inputChannels", "[-1]"), "audioSettings.0.inputChannels: channels are counted from 0"},
         {audio("inputChannels", "[0,32]"), "audioSettings.0.inputChannels: the source has 32 channels"},
         {audio("sampleRate", "50000"), "audioSettings.0.sampleRate: AAC has no sample rate of 50000"},
         {audio("bitRate", "0"), "audioSettings.0.bitRate: must be above 0"},
@@ -89,8 +87,17 @@ TEST(EncoderPlan, ProblemsNameTheFieldAsSetTakesIt)
         {goodSrt().with("streamingURL", R"("")"), "streamingURL: the host is missing"},
         {goodSrt().with("streamingURL", R"("a b")"), "streamingURL: is no host and no URL"},
         {goodSrt().with("streamingURL", R"("rtmp://a")"), "streamingURL: is no address such as"},
-        {goodSrt().with("streamingURL", R"("a?linger=1")"), "streamingURL: only passphrase, streamid"},
-        {goodSrt().with("streamingURL", R"("a?passphrase=tooshort9")"), "streamKey: a passphrase has 10 to"},
+        {goodSrt().with("streamingURL", R"("srt://:9000")"), "streamingURL: the host is missing; an address"},
+        {goodSrt().with("streamingURL", R"("a?latency=200000")"),
+         "streamingURL: latency is 0 to 10000 milli"},
+        {goodSrt().with("streamingURL", R"("a?mode=server")"),
+         "streamingURL: mode is one of caller, listener"},
+        {goodSrt().with("streamingURL", R"("a?pbkeylen=20")"), "streamingURL: pbkeylen is one of 0, 16"},
+        {goodSrt().with("streamingURL", R"("a?pkt_size=1457")"), "streamingURL: pkt_size is 188 to 1456"},
+        {goodSrt().with("streamingURL", R"("a?tlpktdrop=maybe")"), "streamingURL: tlpktdrop is 1 or 0"},
+        {goodSrt().with("streamingURL", R"("a?passphrase=tooshort9")"),
+         "streamingURL: a passphrase has 10 to"},
+        {goodSrt().with("streamingURL", R"("a?streamid=a%0Ab")"), "streamingURL: holds control characters"},
         {goodSrt().with("authenticate", "true"), "streamKey: is the passphrase"},
         {goodPreset("RTMP").with("videoSettings", list({hevc})),
          "videoSettings.0.codec: FLV carries no HEVC"},
@@ -109,18 +116,32 @@ TEST(EncoderPlan, ProblemsNameTheFieldAsSetTakesIt)
     for (const Row &row : rows) {
         const EncoderPlan plan = planOf(row.preset);
         std::vector<std::string> problems;
-        for (const QString &problem : plan.problems)
+        for (const QString &problem : plan.problems())
             problems.push_back(problem.toStdString());
         EXPECT_THAT(problems, ElementsAre(StartsWith(row.problem)));
-        EXPECT_TRUE(plan.arguments.isEmpty()) << row.problem;
+        EXPECT_TRUE(plan.arguments().isEmpty()) << row.problem;
     }
+}
+
+TEST(EncoderPlan, APushToAServiceIsOneRenditionAndOneTrack)
+{
+    EncoderRequest request;
+    request.setOutput(u"https://up.example/a?file="_s);
+    const ObjectText preset = goodPreset("HLS");
+    EXPECT_TRUE(shellLine(planOf(preset, request).arguments()).contains(u" -hls_time 2 "_s));
+    EXPECT_THAT(
+        planOf(preset.with("videoSettings", list({videoText(), videoText().with("pid", "258")})), request)
+            .problems(),
+        ElementsAre(u"videoSettings.1: HLS push carries one video stream, this preset has 2"_s));
+    request.setOutput(u"https://up.example/a?token=1"_s);
+    EXPECT_THAT(planOf(preset, request).problems(), testing::SizeIs(1));
 }
 
 TEST(EncoderPlan, SharedIdentifiersDoNotMatterWhereEachStreamHasItsOwnFile)
 {
     const ObjectText preset = presetText("HLS");
-    EXPECT_THAT(planOf(preset).problems, IsEmpty());
-    EXPECT_THAT(planOf(preset).arguments.texts(false), testing::Contains(u"1:256"_s));
+    EXPECT_THAT(planOf(preset).problems(), IsEmpty());
+    EXPECT_THAT(planOf(preset).arguments(), testing::Contains(u"1:256"_s));
 }
 
 TEST(EncoderPlan, AFilesOwnChannelsCount)
@@ -128,11 +149,11 @@ TEST(EncoderPlan, AFilesOwnChannelsCount)
     const ObjectText preset =
         goodSrt().with("audioSettings", list({audioText().with("pid", "257").with("inputChannels", "[5]")}));
     EncoderRequest request;
-    request.input = u"show.mov"_s;
-    request.inputChannels = 6;
-    EXPECT_THAT(planOf(preset, request).problems, IsEmpty());
-    request.inputChannels = 5;
-    EXPECT_THAT(planOf(preset, request).problems,
+    request.setInput(u"show.mov"_s);
+    request.setInputChannels(6);
+    EXPECT_THAT(planOf(preset, request).problems(), IsEmpty());
+    request.setInputChannels(5);
+    EXPECT_THAT(planOf(preset, request).problems(),
                 ElementsAre(u"audioSettings.0.inputChannels: the source has 5 channels, counted from 0, and "
                             "no channel 5"_s));
 }
@@ -168,14 +189,58 @@ TEST(EncoderPlan, WhereItGoesAndWhatOfItIsSecret)
         {goodPreset("HLS"), "out/", "./out/%v/index.m3u8", "./out/%v/index.m3u8"},
         {goodPreset("HLS"), "https://me:pass@up.example/a", "https://me:pass@up.example/a/%v/index.m3u8",
          "https://me:********@up.example/a/%v/index.m3u8"},
+        {goodPreset("HLS"), "https://a.upload.youtube.com/http_upload_hls?cid=k3y&copy=0&file=",
+         "https://a.upload.youtube.com/http_upload_hls?cid=k3y&copy=0&file=index.m3u8",
+         "https://a.upload.youtube.com/http_upload_hls?********file=index.m3u8"},
     };
     for (const Row &row : rows) {
         EncoderRequest request;
-        request.output = QString::fromLatin1(row.output);
+        request.setOutput(QString::fromLatin1(row.output));
         const EncoderPlan plan = planOf(row.preset, request);
-        ASSERT_THAT(plan.problems, IsEmpty()) << row.revealed;
-        EXPECT_EQ(plan.arguments.texts(true).last(), QString::fromLatin1(row.revealed));
-        EXPECT_EQ(plan.arguments.texts(false).last(), QString::fromLatin1(row.masked));
+        ASSERT_THAT(plan.problems(), IsEmpty()) << row.revealed;
+        EXPECT_EQ(plan.arguments().last(), QString::fromLatin1(row.revealed));
+        EXPECT_EQ(plan.maskedArguments().last(), QString::fromLatin1(row.masked));
+    }
+}
+
+/// What stands before the filters: how the source is read.
+TEST(EncoderPlan, HowAnInputIsReadAndWhatOfItIsSecret)
+{
+    struct Row
+    {
+        const char *input;
+        const char *read; ///< without the program's name
+        const char *secrets;
+    };
+    const Row rows[] = {
+        {"show.mov", "-re -i show.mov", ""},
+        {"-", "-i -", ""},
+        {"pipe:0", "-i pipe:0", ""},
+        {"udp://@239.0.0.1:1234?a=1", "-i 'udp://@239.0.0.1:1234?********'", "a=1"},
+        {"https://u:p:w@h/a@b.m3u8?t=1&u=/2", "-re -i 'https://u:********@h/a@b.m3u8?********'",
+         "t=1&u=/2 p:w"},
+        {"RTMP://h/live/k3y", "-i 'RTMP://h/live/********'", "k3y"},
+        {"rtsp://cam/stream", "-i rtsp://cam/stream", ""},
+        {"srt://h:9000", "-mode caller -i srt://h:9000", ""},
+        {"srt://:9000?mode=listener&latency=120&pbkeylen=24&payloadsize=1316&fc=8192&enforcedencryption=false"
+         "&conntimeo=5000&transtype=live&passphrase=a%2Bb+c%25defg&streamid=%23!::r=a,m=publish",
+         "-passphrase '********' -srt_streamid '********' -latency 120000 -mode listener -pbkeylen 24 "
+         "-pkt_size "
+         "1316 -connect_timeout 5000 -enforced_encryption 0 -ffs 8192 -transtype live -i srt://:9000",
+         "#!::r=a,m=publish a+b+c%defg"},
+        {"srt://:9000", "",
+         "--input: the host is missing; an address that waits for a caller says mode=listener"},
+        {"srt://h", "", "--input: is no address such as srt://host:9000"},
+    };
+    for (const Row &row : rows) {
+        EncoderRequest request;
+        request.setInput(QString::fromLatin1(row.input));
+        const EncoderPlan plan = planOf(goodSrt(), request);
+        const QStringList arguments = plan.maskedArguments();
+        const QString read = shellLine(arguments.mid(2, arguments.indexOf(u"-filter_complex"_s) - 2));
+        EXPECT_EQ(read, QString::fromLatin1(row.read));
+        EXPECT_EQ((plan.problems() + plan.secrets()).join(u' '), QString::fromLatin1(row.secrets));
+        EXPECT_EQ(arguments.filter(u"bwdif=mode=send_field:deint=interlaced,"_s).size(), *row.read ? 1 : 0);
     }
 }
 
@@ -184,22 +249,109 @@ TEST(EncoderPlan, SrtParametersAreOptionsWithTheirSecretsMasked)
     const auto preset = decodePreset(goodSrt().with("authenticate", "true").text());
     preset->setProperty("streamKey", u"ten letters"_s);
     preset->setProperty("application", u"stage 1"_s);
-    const QString line = planEncoder(*preset, {}).arguments.shellLine(false);
+    const EncoderPlan plan = planEncoder(*preset);
+    const QString line = shellLine(plan.maskedArguments());
     EXPECT_TRUE(line.endsWith(u"-passphrase '********' -srt_streamid '********' -latency 200000 -mode caller "
-                              "-pbkeylen 16 srt://host.example:443"_s))
+                              "-pbkeylen 16 -pkt_size 1316 -linger 5 srt://host.example:443"_s))
         << line.toStdString();
-    EXPECT_THAT(planEncoder(*preset, {}).arguments.secrets(), ElementsAre(u"ten letters"_s, u"stage 1"_s));
+    EXPECT_THAT(plan.secrets(), ElementsAre(u"ten letters"_s, u"stage 1"_s));
+
+    const EncoderPlan other = planOf(goodSrt().with(
+        "streamingURL", R"("srt://:9000?mode=listener&latency=300&passphrase=&maxbw=-1&x=1")"));
+    EXPECT_TRUE(
+        shellLine(other.arguments())
+            .endsWith(u"-latency 300000 -mode listener -pkt_size 1316 -maxbw -1 -linger 5 srt://:9000"_s));
+    EXPECT_THAT(other.notes(),
+                testing::Contains(u"streamingURL: a parameter that the encoder does not know is "
+                                  "left out"_s));
+}
+
+TEST(EncoderPlan, OneTrackOfAGroupIsTheDefault)
+{
+    const struct
+    {
+        bool marked[3];
+        const char *map;
+    } rows[] = {
+        {{false, false, false}, "0"}, {{true, false, false}, "0"}, {{false, true, false}, "1"},
+        {{false, true, true}, "1"},   {{true, true, true}, "0"},
+    };
+    for (const auto &row : rows) {
+        std::vector<ObjectText> tracks;
+        for (const bool marked : row.marked)
+            tracks.push_back(audioText(marked));
+        const QStringList arguments =
+            planOf(goodPreset("HLS").with("audioSettings", list(tracks))).arguments();
+        QStringList defaults;
+        for (const QString &entry : arguments[arguments.indexOf(u"-var_stream_map"_s) + 1].split(u' ')) {
+            if (entry.contains(u"default:yes"_s))
+                defaults.append(entry.sliced(2, 1));
+        }
+        EXPECT_THAT(defaults, ElementsAre(QString::fromLatin1(row.map)));
+        EXPECT_EQ(arguments[arguments.indexOf("-disposition:a:"_L1 + defaults.value(0)) + 1], u"default"_s);
+        EXPECT_EQ(arguments.count(u"default"_s), 1);
+    }
+}
+
+TEST(EncoderPlan, TheMasterPlaylistGetsWhatTheEncoderLeavesOut)
+{
+    const auto track = [](const char *name, const char *language) {
+        return audioText().with("trackName", name).with("language", language);
+    };
+    const auto preset = decodePreset(
+        goodPreset("HLS")
+            .with("videoSettings",
+                  list({videoText(), videoText().with("frameRate", "29.97").with("bitRate", "800")}))
+            .with("audioSettings",
+                  list({track(R"("Main")", R"("en")"), track(R"("Main")", R"("de")").with("bitRate", "64"),
+                        track(R"("Say \"hi\",\nyou")", R"("de")"),
+                        track(R"("")", R"("fr")").with("inputChannels", "[0]").with("isDefault", "true")}))
+            .text());
+    // As ffmpeg 5.1 writes it, with a line and a rendition of somebody else's.
+    const QByteArray written =
+        "#EXTM3U\n#EXT-X-VERSION:6\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"audio_2\",DEFAULT=NO,LANGUAGE=\"en\","
+        "URI=\"audio0/index.m3u8\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"audio_3\",DEFAULT=NO,LANGUAGE=\"de\","
+        "URI=\"audio1/index.m3u8\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"audio_4\",DEFAULT=NO,LANGUAGE=\"de\","
+        "URI=\"audio2/index.m3u8\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"audio_5\",DEFAULT=YES,LANGUAGE=\"fr\","
+        "URI=\"audio3/index.m3u8\"\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1920x1080,CODECS=\"avc1.4d4028,mp4a.40.2\",AUDIO=\"group_"
+        "audio\"\n"
+        "video0/index.m3u8\n\n#EXT-X-STREAM-INF:BANDWIDTH=2\nvideo1/index.m3u8\n\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=3\nvideo9/index.m3u8\n#X-OTHER:NAME=\"a\"\n";
+    const QByteArray complete =
+        "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-INDEPENDENT-SEGMENTS\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"Main\",DEFAULT=NO,LANGUAGE=\"en\","
+        "URI=\"audio0/index.m3u8\",AUTOSELECT=YES,CHANNELS=\"2\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"Main 2\",DEFAULT=NO,LANGUAGE=\"de\","
+        "URI=\"audio1/index.m3u8\",AUTOSELECT=YES,CHANNELS=\"2\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"Say 'hi', you\",DEFAULT=NO,LANGUAGE=\"de\","
+        "URI=\"audio2/index.m3u8\",AUTOSELECT=NO,CHANNELS=\"2\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_audio\",NAME=\"fr\",DEFAULT=YES,LANGUAGE=\"fr\","
+        "URI=\"audio3/index.m3u8\",AUTOSELECT=YES,CHANNELS=\"1\"\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=5090800,RESOLUTION=1920x1080,CODECS=\"avc1.4d4028,mp4a.40.2\","
+        "AUDIO=\"group_audio\",AVERAGE-BANDWIDTH=4859400,FRAME-RATE=30.000\n"
+        "video0/"
+        "index.m3u8\n\n#EXT-X-STREAM-INF:BANDWIDTH=1020800,AVERAGE-BANDWIDTH=974400,FRAME-RATE=29.970\n"
+        "video1/index.m3u8\n\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=3\nvideo9/index.m3u8\n#X-OTHER:NAME=\"a\"\n";
+    EXPECT_EQ(completeMasterPlaylist(*preset, written), complete);
+    EXPECT_EQ(completeMasterPlaylist(*preset, complete), complete);
+    EXPECT_EQ(completeMasterPlaylist(*preset, "no playlist"), "no playlist");
 }
 
 TEST(EncoderPlan, AShellReadsThePrintedLineAsTheArguments)
 {
     EncoderRequest request;
-    request.input = u"it's $HOME/\"a\" `b` \\ *.mov"_s;
-    request.inputChannels = 2;
-    const ctl::Arguments arguments = planOf(goodSrt(), request).arguments;
-    const std::string line = arguments.shellLine(true).toStdString();
+    request.setInput(u"it's $HOME/\"a\" `b` \\ *.mov"_s);
+    request.setInputChannels(2);
+    const QStringList arguments = planOf(goodSrt(), request).arguments();
+    const std::string line = shellLine(arguments).toStdString();
     const Finished shell = runProcess({"/bin/sh", "-c", "printf '%s\\n' " + line});
-    EXPECT_EQ(QString::fromUtf8(shell.output), arguments.texts(true).join(u'\n') + u'\n');
+    EXPECT_EQ(QString::fromUtf8(shell.output), arguments.join(u'\n') + u'\n');
 }
 
 TEST(EncoderPlan, WhatDoesNotReachTheStreamIsNoted)
@@ -208,7 +360,7 @@ TEST(EncoderPlan, WhatDoesNotReachTheStreamIsNoted)
         planOf(goodPreset("Wowza")
                    .with("streamingProtocol", R"("RTMPS")")
                    .with("videoSettings", list({videoText().with("profile", R"("H264_Main_3_0")")})))
-            .notes;
+            .notes();
     QStringList fields;
     for (const QString &note : notes)
         fields.append(note.section(u':', 0, 0));
