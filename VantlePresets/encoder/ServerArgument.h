@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "apps/vantlectl/encoder/Argument.h"
+#include "VantlePresets/encoder/Argument.h"
 
 #include "VantlePresets/model/StreamAddress.h"
 
-namespace vantle::ctl {
+namespace vantle::encoder {
 
 /// "scheme://login:password@host:port", the password secret.
 [[nodiscard]] inline Argument serverArgument(const StreamAddress &address)
@@ -18,4 +18,4 @@ namespace vantle::ctl {
     return server;
 }
 
-} // namespace vantle::ctl
+} // namespace vantle::encoder
