@@ -90,6 +90,11 @@ TEST_F(Backups, AReplacedPresetKeepsItsSecretsAndItsIdentifier)
     EXPECT_EQ(preset("My YouTube")->property("authenticationPassword").toString(), u"pass"_s);
     EXPECT_EQ(preset("My YouTube")->property("portNumber").toLongLong(), 1935);
     EXPECT_EQ(preset("My RTMP")->property("streamingURL").toString(), u"rtmp://me:pass@host/app/k3y"_s);
+    // A file that holds no preset is replaced by the whole one, or stays.
+    script("echo broken >\"$store/Bad.json\"; cp 'plain/My HLS.json' Bad.json; ls \"$store\" >names;"
+           "(trap '' XFSZ; ulimit -f 0; ! ctl import --replace Bad.json) 2>/dev/null;"
+           "test \"$(cat \"$store/Bad.json\")\" = broken; ctl import --replace Bad.json 2>log;"
+           "ls \"$store\" | cmp - names; ctl show Bad >log; rm \"$store/Bad.json\"");
     // A key is not handed to another service, and a preset becomes one of another class in its place.
     const QUuid id = preset("My HLS")->id();
     script("ctl import --replace --name 'My YouTube' 'plain/My Facebook.json';"
